@@ -174,7 +174,7 @@ private slots:
     }
 
     // A one-route list of `tld`, replacing a list of `replaced` when there are any; `fault` is
-    // how the reason starts, empty for a list that may be used.
+    // part of the reason, empty for a list that may be used.
     void rdapListFault_data()
     {
         QTest::addColumn<QByteArray>("tld");
@@ -186,42 +186,21 @@ private slots:
             QTest::newRow(tag) << QByteArray(tld) << QByteArray(base) << replaced
                                << QByteArray(fault);
         };
-        const char* const notPublic = "the server of .io (";
+        const char* const notPublic = "is not on the public Internet";
         row("public name, port and path", "https://rdap.nic.example:8443/v1/");
         row("public IPv4", "https://8.8.8.8/");
         row("public IPv6", "https://[2001:4860::8888]/");
         row("IPv4-mapped public", "https://[::ffff:8.8.8.8]/");
-        row("user info", "https://user:secret@rdap.example/", "the server of .io (https://user");
-        for (const char* host : {"0.0.0.0",
-                                 "10.0.0.1",
-                                 "100.64.0.1",
-                                 "127.0.0.1",
-                                 "127.1",
-                                 "0x7f000001",
-                                 "169.254.169.254",
-                                 "172.16.0.1",
-                                 "192.0.0.8",
-                                 "192.168.1.1",
-                                 "198.18.0.1",
-                                 "224.0.0.1",
-                                 "255.255.255.255",
-                                 "[::]",
-                                 "[::1]",
-                                 "[fc00::1]",
-                                 "[fd12:3456::1]",
-                                 "[fe80::1]",
-                                 "[::ffff:10.0.0.1]",
-                                 "[64:ff9b::a9fe:a9fe]",
-                                 "[2002:a00:1::]",
-                                 "localhost",
-                                 "rdap.localhost",
-                                 "printer.local",
-                                 "metadata.google.internal",
-                                 "router.home.arpa",
-                                 "intranet",
-                                 "1.2.3.999"}) {
-            QTest::newRow(host) << QByteArray("io") << "https://" + QByteArray(host) + "/"
-                                << QStringList() << QByteArray(notPublic);
+        row("user info", "https://user:secret@rdap.example/", "has a user name in its address");
+        const QByteArray hosts =
+            "0.0.0.0 10.0.0.1 100.64.0.1 127.0.0.1 127.1 0x7f000001 169.254.169.254 172.16.0.1 "
+            "192.0.0.8 192.168.1.1 198.18.0.1 224.0.0.1 255.255.255.255 [::] [::1] [fc00::1] "
+            "[fd12:3456::1] [fe80::1] [::ffff:10.0.0.1] [64:ff9b::a9fe:a9fe] [2002:a00:1::] "
+            "localhost rdap.localhost printer.local metadata.google.internal router.home.arpa "
+            "intranet 1.2.3.999";
+        for (const QByteArray& host : hosts.split(' ')) {
+            QTest::newRow(host.constData()) << QByteArray("io") << "https://" + host + "/"
+                                            << QStringList() << QByteArray(notPublic);
         }
         row("a second-level route", "https://rdap.example/", "it names a server for \"co.uk\"",
             "co.uk");
@@ -243,7 +222,8 @@ private slots:
         const std::optional<std::string> found =
             RdapListFault(RdapBootstrap({{tld.toStdString(), base.toStdString()}}, {}),
                           replaced.isEmpty() ? nullptr : &before);
-        QCOMPARE(QByteArray::fromStdString(found.value_or("")).left(fault.size()), fault);
+        QVERIFY2(QByteArray::fromStdString(found.value_or("")).contains(fault),
+                 found.value_or("").c_str());
         QCOMPARE(found.has_value(), !fault.isEmpty());
     }
 
