@@ -85,6 +85,14 @@ constexpr const char* kTwoExtensions =
     R"({"version": "1.0", "services": [[["io", "zz"], ["https://rdap.example/"]]]})";
 constexpr const char* kWrongVersion =
     R"({"version": "2.0", "services": [[["io"], ["https://b/"]]]})";
+// Laid over the shipped list: a terminal would take its escape sequences as commands.
+constexpr const char* kListWithEscapes =
+    R"({"services": [[["io", "zz"], ["https://rdap.example/"]]], )"
+    R"("description": "\u001b[2JBad\u009b list", "publication": "2026-12-01\u001b]0;x\u0007"})";
+constexpr const char* kUserInfo =
+    R"({"services": [[["zz"], ["https://user:secret@rdap.example/"]]]})";
+constexpr const char* kPrivateHost = R"({"services": [[["zz"], ["https://10.0.0.1/"]]]})";
+constexpr const char* kSecondLevel = R"({"services": [[["co.uk"], ["https://rdap.example/"]]]})";
 
 QStringList CheckArguments(const FakeWhoisServer& server, const QStringList& names = {})
 {
@@ -122,7 +130,8 @@ private slots:
                                         "rules whois.verisign-grs.com\n"));
     }
 
-    // A valid download replaces the list; a failed one keeps it and says why.
+    // A valid download replaces the list; a failed one keeps it and says why. A cached copy like
+    // the refused download is refused too, and says why.
     void serversUpdate_keepsTheListThereWasOnFailure_data()
     {
         QTest::addColumn<int>("status");
@@ -132,6 +141,17 @@ private slots:
         QTest::newRow("not JSON") << 200 << QByteArray("<html>") << QByteArray("not JSON");
         QTest::newRow("wrong version")
             << 200 << QByteArray(kWrongVersion) << QByteArray("not version 1.0");
+        QTest::newRow("user info") << 200 << ShippedRdapListWith(kUserInfo)
+                                   << QByteArray("the server of .zz (https://user:secret@"
+                                                 "rdap.example/) has a user name in its address");
+        QTest::newRow("private host")
+            << 200 << ShippedRdapListWith(kPrivateHost)
+            << QByteArray("the server of .zz (https://10.0.0.1/) is not on the public Internet");
+        QTest::newRow("second-level route")
+            << 200 << ShippedRdapListWith(kSecondLevel)
+            << QByteArray("it names a server for \"co.uk\", which is not a top-level domain");
+        QTest::newRow("drops over half the routes")
+            << 200 << QByteArray(kTwoExtensions) << QByteArray("extensions of the list in use");
     }
 
     void serversUpdate_keepsTheListThereWasOnFailure()
@@ -140,15 +160,24 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, reason);
         FakeRdapServer iana;
-        FakeRdapServer::Answer answer{200, kTwoExtensions};
+        FakeRdapServer::Answer answer{200, ShippedRdapListWith(kListWithEscapes)};
         iana.SetResponder([&](const QByteArray&) { return answer; });
         const QStringList update{"servers", "--update", "--url", iana.BaseUrl() + "dns.json"};
         CliRun run = RunCli(update);
         QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.errors.startsWith("The registry list is updated: "), run.errors.constData());
+        const QByteArray count = run.errors.mid(30).split(' ').first();
         QCOMPARE(run.errors,
-                 QByteArray("The registry list is updated: 2 extensions are asked over RDAP.\n"));
+                 "The registry list is updated: " + count + " extensions are asked over RDAP.\n");
         QCOMPARE(RunCli({"server", "x.io"}).output,
                  QByteArray("x.io\trdap\thttps://rdap.example/\trdap\n"));
+        const QByteArray cached = (CacheHome() + "/qirv/rdap-dns.json").toUtf8();
+        const QByteArray described =
+            "The list downloaded to " + cached +
+            " (\"[2JBad list\", published 2026-12-01]0;x): " + count +
+            " extensions are asked over RDAP.\nOver plain HTTP, as the list gives no "
+            "https server for them: .kg, .mg.\n";
+        QCOMPARE(RunCli({"servers"}).output, described);
 
         answer = FakeRdapServer::Answer{status, body};
         run = RunCli(update);
@@ -159,8 +188,24 @@ private slots:
                  run.errors.constData());
         QCOMPARE(RunCli({"server", "x.io"}).output,
                  QByteArray("x.io\trdap\thttps://rdap.example/\trdap\n"));
-        QVERIFY(RunCli({"servers"}).output.endsWith(": 2 extensions are asked over RDAP.\n"));
-        QVERIFY(QFile::remove(CacheHome() + "/qirv/rdap-dns.json"));
+        QCOMPARE(RunCli({"servers"}).output, described);
+
+        QFile file(cached);
+        if (status == 200) {
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(body) == body.size());
+            file.close();
+            const QByteArray servers = RunCli({"servers"}).output;
+            QVERIFY2(servers.startsWith("The list downloaded to " + cached + " is refused: ") &&
+                         servers.contains(reason) &&
+                         servers.contains(". The list shipped with the program is used.\nThe "
+                                          "list shipped with the program (\"RDAP bootstrap"),
+                     servers.constData());
+            const CliRun server = RunCli({"server", "x.zz"});
+            QCOMPARE(server.output, QByteArray("x.zz\tnone\tnone\tnone\n"));
+            QVERIFY(server.errors.startsWith("qirv-cli server: The list downloaded to " + cached +
+                                             " is refused: "));
+        }
+        QVERIFY(file.remove());
     }
 
     // A check first refreshes a list over 30 days old, unless told not to; a failed refresh is
@@ -172,7 +217,7 @@ private slots:
         server.SetScript(FakeWhoisServer::Reply("No match for x\n"));
         QFile old(CacheHome() + "/qirv/rdap-dns.json");
         QVERIFY(QDir().mkpath(CacheHome() + "/qirv") && old.open(QIODevice::WriteOnly));
-        QVERIFY(old.write(kTwoExtensions) > 0 && old.flush());
+        QVERIFY(old.write(ShippedRdapListWith(kTwoExtensions)) > 0 && old.flush());
         QVERIFY(old.setFileTime(QDateTime::currentDateTimeUtc().addDays(-31),
                                 QFileDevice::FileModificationTime));
         const QByteArray harnessUrl = qgetenv("QIRV_RDAP_BOOTSTRAP_URL");

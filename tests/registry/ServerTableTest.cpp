@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "registry/core/RdapListCheck.h"
 #include "registry/core/RdapServerTable.h"
 #include "registry/core/ServerRoutes.h"
 #include "registry/core/WhoisServerTable.h"
@@ -170,6 +171,60 @@ private slots:
         QCOMPARE(RdapBaseFor("info").value_or(""),
                  std::string_view("https://rdap.identitydigital.services/rdap/"));
         QVERIFY(!RdapBaseFor("com"));
+    }
+
+    // A one-route list of `tld`, replacing a list of `replaced` when there are any; `fault` is
+    // part of the reason, empty for a list that may be used.
+    void rdapListFault_data()
+    {
+        QTest::addColumn<QByteArray>("tld");
+        QTest::addColumn<QByteArray>("base");
+        QTest::addColumn<QStringList>("replaced");
+        QTest::addColumn<QByteArray>("fault");
+        const auto row = [](const char* tag, const char* base, const char* fault = "",
+                            const char* tld = "io", const QStringList& replaced = {}) {
+            QTest::newRow(tag) << QByteArray(tld) << QByteArray(base) << replaced
+                               << QByteArray(fault);
+        };
+        const char* const notPublic = "is not on the public Internet";
+        row("public name, port and path", "https://rdap.nic.example:8443/v1/");
+        row("public IPv4", "https://8.8.8.8/");
+        row("public IPv6", "https://[2001:4860::8888]/");
+        row("IPv4-mapped public", "https://[::ffff:8.8.8.8]/");
+        row("user info", "https://user:secret@rdap.example/", "has a user name in its address");
+        const QByteArray hosts =
+            "0.0.0.0 10.0.0.1 100.64.0.1 127.0.0.1 127.1 0x7f000001 169.254.169.254 172.16.0.1 "
+            "192.0.0.8 192.168.1.1 198.18.0.1 224.0.0.1 255.255.255.255 [::] [::1] [fc00::1] "
+            "[fd12:3456::1] [fe80::1] [::ffff:10.0.0.1] [64:ff9b::a9fe:a9fe] [2002:a00:1::] "
+            "localhost rdap.localhost printer.local metadata.google.internal router.home.arpa "
+            "intranet 1.2.3.999";
+        for (const QByteArray& host : hosts.split(' ')) {
+            QTest::newRow(host.constData()) << QByteArray("io") << "https://" + host + "/"
+                                            << QStringList() << QByteArray(notPublic);
+        }
+        row("a second-level route", "https://rdap.example/", "it names a server for \"co.uk\"",
+            "co.uk");
+        row("half the routes dropped", "https://rdap.example/", "", "io", {"io", "dev"});
+        row("more than half dropped", "https://rdap.example/", "it has no server for 2 of the 3",
+            "io", {"io", "dev", "app"});
+    }
+    void rdapListFault()
+    {
+        QFETCH(QByteArray, tld);
+        QFETCH(QByteArray, base);
+        QFETCH(QStringList, replaced);
+        QFETCH(QByteArray, fault);
+        RdapBootstrap::BaseByTld replacedBases;
+        for (const QString& replacedTld : replaced) {
+            replacedBases.emplace(replacedTld.toStdString(), "https://rdap.example/");
+        }
+        const RdapBootstrap before(replacedBases, {});
+        const std::optional<std::string> found =
+            RdapListFault(RdapBootstrap({{tld.toStdString(), base.toStdString()}}, {}),
+                          replaced.isEmpty() ? nullptr : &before);
+        QVERIFY2(QByteArray::fromStdString(found.value_or("")).contains(fault),
+                 found.value_or("").c_str());
+        QCOMPARE(found.has_value(), !fault.isEmpty());
     }
 
     void serverAddress_data()
