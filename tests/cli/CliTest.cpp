@@ -6,12 +6,15 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <sys/stat.h>
+#include <tuple>
 
 namespace {
 
@@ -42,7 +45,8 @@ QString DataHome()
 // (--no-dns): the machine's resolvers are not the test's to ask. It neither reads nor writes
 // remembered answers (--no-store) unless it names their ages (--max-age).
 CliRun RunCli(QStringList arguments, const QByteArray& input = {}, const QString& outputFile = {},
-              const QString& program = QStringLiteral(QIRV_CLI_PATH), bool refresh = false)
+              const QString& program = QStringLiteral(QIRV_CLI_PATH), bool refresh = false,
+              const QString& inputFile = {}, const QString& cacheHome = CacheHome())
 {
     if (!refresh && arguments.contains(QStringLiteral("check"))) {
         arguments.prepend(QStringLiteral("--no-update"));
@@ -55,7 +59,7 @@ CliRun RunCli(QStringList arguments, const QByteArray& input = {}, const QString
     }
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), CacheHome());
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cacheHome);
     environment.insert(QStringLiteral("XDG_DATA_HOME"), DataHome());
     // The window's program must print its help and version without any display.
     environment.remove(QStringLiteral("DISPLAY"));
@@ -65,13 +69,18 @@ CliRun RunCli(QStringList arguments, const QByteArray& input = {}, const QString
     if (!outputFile.isEmpty()) {
         process.setStandardOutputFile(outputFile);
     }
+    if (!inputFile.isEmpty()) {
+        process.setStandardInputFile(inputFile);
+    }
     QSignalSpy finished(&process, &QProcess::finished);
     process.start(program, arguments);
     if (!process.waitForStarted()) {
         qFatal("cannot start qirv-cli");
     }
-    process.write(input);
-    process.closeWriteChannel();
+    if (inputFile.isEmpty()) {
+        process.write(input);
+        process.closeWriteChannel();
+    }
     if (!finished.wait(60000)) {
         process.kill();
         process.waitForFinished();
@@ -93,6 +102,33 @@ constexpr const char* kUserInfo =
     R"({"services": [[["zz"], ["https://user:secret@rdap.example/"]]]})";
 constexpr const char* kPrivateHost = R"({"services": [[["zz"], ["https://10.0.0.1/"]]]})";
 constexpr const char* kSecondLevel = R"({"services": [[["co.uk"], ["https://rdap.example/"]]]})";
+
+// A folder holding a named pipe that nobody writes to, "fifo", and a folder, "folder".
+QString SpecialFiles()
+{
+    static const QTemporaryDir folder;
+    static const bool made = [] {
+        return mkfifo(QFile::encodeName(folder.filePath("fifo")).constData(), 0600) == 0 &&
+               QDir(folder.path()).mkdir("folder");
+    }();
+    if (!made) {
+        qFatal("cannot make the special files");
+    }
+    return folder.path();
+}
+
+// A cache folder whose list of RDAP servers is `what`: a special file, or a link to one.
+QString CacheHomeWith(const QString& what)
+{
+    static QTemporaryDir folders;
+    const QString home = folders.filePath(QString::number(qHash(what)));
+    QDir().mkpath(home + "/qirv");
+    const QString list = home + "/qirv/rdap-dns.json";
+    if (!QFileInfo::exists(list) && !QFile::link(what, list)) {
+        qFatal("cannot link the cached list");
+    }
+    return home;
+}
 
 QStringList CheckArguments(const FakeWhoisServer& server, const QStringList& names = {})
 {
@@ -472,6 +508,84 @@ private slots:
         QVERIFY(!QFile::exists("/tmp/qirv-x"));
     }
 
+    // Every file the programs read is opened without waiting and refused unless it is a regular
+    // file: a named pipe nobody writes to, an endless device or a folder is told at once, in one
+    // line; the cached list of RDAP servers is passed over for the shipped one. Standard input
+    // may be anything, but has its limits. ("<fifo>" and "<folder>" stand for such files.)
+    void readers_refuseSpecialFiles_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("inputFile");
+        QTest::addColumn<QString>("cachedList");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QByteArray>("error");
+        const QByteArray fifo = "it is a named pipe (FIFO), not a regular file\n";
+        const QByteArray device = "it is a character device, not a regular file\n";
+        const QByteArray folder = "it is a folder\n";
+        const struct
+        {
+            const char* name;
+            QStringList arguments;
+            QByteArray error; // before the file's name
+        } readers[] = {
+            {"check --input", {"check", "--input"}, "qirv-cli check: cannot read "},
+            {"classify", {"classify", "com"}, "qirv-cli classify: cannot read "},
+            {"words", {"words"}, "qirv-cli words: cannot read "},
+            {"generate --keywords-file",
+             {"generate", "--keywords-file"},
+             "qirv-cli generate: cannot read "},
+            {"generate --suffixes",
+             {"generate", "--keywords", "red", "--suffixes"},
+             "qirv-cli generate: cannot read "},
+        };
+        for (const auto& reader : readers) {
+            for (const auto& [file, shown, reason] :
+                 {std::tuple{"<fifo>", QByteArray("<fifo>"), fifo},
+                  std::tuple{"/dev/zero", QByteArray("/dev/zero"), device},
+                  std::tuple{"<folder>", QByteArray("<folder>"), folder}}) {
+                QTest::addRow("%s %s", reader.name, file)
+                    << reader.arguments + QStringList{file} << QString() << QString() << 2
+                    << QByteArray() << reader.error + shown + ": " + reason;
+            }
+        }
+        QTest::newRow("check, names from an endless standard input")
+            << QStringList{"check"} << "/dev/zero" << QString() << 1 << QByteArray()
+            << QByteArray("qirv-cli check: standard input: line 1 is longer than 64 KiB");
+        QTest::newRow("check --input -, an endless standard input")
+            << QStringList{"check", "--input", "-"} << "/dev/zero" << QString() << 2 << QByteArray()
+            << QByteArray("qirv-cli check: cannot read standard input: it is larger than 512 MiB");
+        for (const char* cached : {"<fifo>", "/dev/zero", "<folder>"}) {
+            QTest::addRow("servers, the cached list a link to %s", cached)
+                << QStringList{"servers"} << QString() << QString(cached) << 0
+                << QByteArray("The list downloaded to ") << QByteArray();
+        }
+    }
+
+    void readers_refuseSpecialFiles()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, inputFile);
+        QFETCH(QString, cachedList);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, output);
+        QFETCH(QByteArray, error);
+        const auto real = [](QString text) {
+            return text.replace("<fifo>", SpecialFiles() + "/fifo")
+                .replace("<folder>", SpecialFiles() + "/folder");
+        };
+        for (QString& argument : arguments) {
+            argument = real(argument);
+        }
+        error = real(QString::fromUtf8(error)).toUtf8();
+        const CliRun run =
+            RunCli(arguments, {}, {}, QStringLiteral(QIRV_CLI_PATH), false, inputFile,
+                   cachedList.isEmpty() ? CacheHome() : CacheHomeWith(real(cachedList)));
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.output.startsWith(output), run.output.constData());
+        QVERIFY2(run.errors.startsWith(error), run.errors.constData());
+    }
+
     // Failures of the programs' own input and output are told in one line, never an abort and
     // never a success; what cannot be a name is never sent, and a name never breaks its line.
     void commandLine_behavesAsAUnixTool_data()
@@ -486,10 +600,42 @@ private slots:
         const QString cli = QStringLiteral(QIRV_CLI_PATH);
         QTest::newRow("a folder as the reply")
             << cli << QStringList{"classify", "com", "/tmp"} << QByteArray() << QString() << 2
-            << QByteArray() << QByteArray("qirv-cli classify: cannot read /tmp\n");
-        QTest::newRow("an endless reply is read to its bound")
-            << cli << QStringList{"classify", "com", "/dev/zero"} << QByteArray() << QString() << 1
+            << QByteArray() << QByteArray("qirv-cli classify: cannot read /tmp: it is a folder\n");
+        QTest::newRow("a long reply is read to its bound")
+            << cli << QStringList{"classify", "com"} << QByteArray(2 << 20, 'x') << QString() << 1
             << QByteArray("No verdict\n") << QByteArray();
+        // Standard input has limits too: a line past 64 KiB is refused with its number, and
+        // nothing after it is read.
+        QTest::newRow("a line past 64 KiB after a good one")
+            << cli << QStringList{"check"}
+            << QByteArray("nodot\n") + QByteArray(70000, 'x') + "\nlast\n"
+            << QString() << 1 << QByteArray("nodot\tNot a domain name\n")
+            << QByteArray("qirv-cli check: standard input: line 2 is longer than 64 KiB");
+        QTest::newRow("a megabyte of NUL bytes without a line end")
+            << cli << QStringList{"check"} << QByteArray(1 << 20, '\0') << QString() << 1
+            << QByteArray() << QByteArray("qirv-cli check: standard input: line 1 is longer");
+        // A NUL byte makes its line bad, and only that line; UTF-16 reads as UTF-8 does.
+        QTest::newRow("a NUL byte in a names file")
+            << cli << QStringList{"check", "--input", "-"}
+            << QByteArray("nodot\nx\0y.com\nlast\n", 18) << QString() << 1
+            << QByteArray("nodot\tNot a domain name\nlast\tNot a domain name\n")
+            << QByteArray("qirv-cli check: 1 line of \"-\" could not be read and was left out: "
+                          "line 2.\n");
+        QTest::newRow("a UTF-16 names file")
+            << cli << QStringList{"check", "--input", "-"}
+            << QByteArray("\xFF\xFEn\0o\0d\0o\0t\0\r\0\n\0\xE9\0\n\0", 20) << QString() << 1
+            << QByteArray("nodot\tNot a domain name\n\xC3\xA9\tNot a domain name\n")
+            << QByteArray();
+        QTest::newRow("control characters in a name are printed escaped")
+            << cli << QStringList{"check", "a\x1b[2J.com", "b\u009b.com", "c\x7f.com"}
+            << QByteArray() << QString() << 1
+            << QByteArray("a\\x1b[2J.com\tNot a domain name: U+001B is not allowed\n"
+                          "b\\u009b.com\tNot a valid international domain name: b\\u009b.com\n"
+                          "c\\x7f.com\tNot a domain name: U+007F is not allowed\n")
+            << QByteArray();
+        QTest::newRow("a C1 control is escaped in JSON too")
+            << cli << QStringList{"check", "--format", "json", "b\u009b.com"} << QByteArray()
+            << QString() << 1 << QByteArray("{\"name\":\"b\\u009b.com\",") << QByteArray();
         QTest::newRow("stdin as --input and as names")
             << cli << QStringList{"check", "--input", "-", "-"} << QByteArray() << QString() << 2
             << QByteArray() << QByteArray("qirv-cli check: standard input is either");
